@@ -1,0 +1,61 @@
+// Finding a class's submissions on disk and reading them: the one part of a
+// class run that touches files.
+//
+// One class folder: each entry is a submission, a source file on its own or
+// a folder of them. Several paths: each is one submission. A folder's
+// source files are found at any depth; links to files are followed, links
+// to folders are not (so there are no loops); names starting with '.' are
+// hidden and left out.
+#ifndef CODETWIN_CLASSRUN_SUBMISSIONS_H_
+#define CODETWIN_CLASSRUN_SUBMISSIONS_H_
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "classrun/classrun.h"
+
+namespace codetwin::classrun {
+
+/// Which files are source files: their extensions, without the dot, matched
+/// without regard to ASCII case.
+struct SourceKinds {
+  std::vector<std::string> extensions = {"c", "h"};
+  bool matches(const std::filesystem::path& path) const;
+};
+
+/// What discovery found: the submissions (files listed, nothing read yet),
+/// and what it passed over on the way.
+struct Discovered {
+  std::vector<Submission> submissions;
+  std::vector<Skipped> skipped;     // not regular files where a source was expected
+  std::vector<std::string> notes;   // UTF-8: links to folders passed over, empty folders
+  std::string error;                // UTF-8; non-empty: a path given does not exist
+};
+
+/// The submissions of `paths` as the command line gives them: one folder is
+/// a class folder; several paths are one submission each. Names of cohort
+/// kOld are prefixed with the path as given, so that they differ from the
+/// new ones.
+Discovered discover(const std::vector<std::string>& paths, Cohort cohort, const SourceKinds& kinds);
+
+/// The files of template code at `path` (a file, or a folder of them).
+Discovered discover_template(const std::string& path, const SourceKinds& kinds);
+
+/// How a source file becomes its part of the token string.
+struct LexOptions {
+  bool ignore_comments = false;
+};
+
+/// The token string of one source file's bytes, as codetwin builds it
+/// (text-mode reading, then scan and token string), comments first removed
+/// when asked.
+std::string file_tokens(std::string_view bytes, const LexOptions& options);
+
+/// Reads and lexes every file of `submission` into its tokens and length.
+/// On a file that cannot be read, returns why and leaves tokens empty.
+std::optional<Skipped> load(Submission& submission, const LexOptions& options);
+
+}  // namespace codetwin::classrun
+
+#endif  // CODETWIN_CLASSRUN_SUBMISSIONS_H_

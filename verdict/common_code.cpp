@@ -1,9 +1,10 @@
-// profile_codes(): how many submissions hold each stretch, by sorting.
+// profile_codes(): how many submissions hold each stretch, by buckets.
 //
-// Every submission's stretches are gathered once each, the whole run's are
-// sorted and counted, and each submission then looks its own up among the
-// common ones. A stretch of kStretch bytes is its own key, so two stretches
-// are counted together only when they are the same bytes.
+// The run's stretches are put into buckets by a hash of their bytes, each
+// bucket sorted and counted on its own, and the places of the common ones
+// marked in their submissions. A stretch of kStretch bytes is its own key
+// (the hash only chooses a bucket), so two stretches are counted together
+// only when they are the same bytes.
 #include "verdict/common_code.h"
 
 #include <algorithm>
@@ -17,7 +18,8 @@ namespace codetwin::verdict {
 
 namespace {
 
-using Key = std::array<std::uint64_t, (kStretch + 7) / 8>;
+using Key = std::array<std::uint64_t, 2>;
+static_assert(kStretch == 16, "a stretch is two words");
 
 Key key_at(std::string_view code, std::size_t p) {
   Key key{};
@@ -35,91 +37,126 @@ void for_each_stretch(std::string_view code, F&& f) {
   }
 }
 
-// The stretches that at least `common_at` codes hold, sorted. Each code's
-// stretches are gathered once each and the run's are sorted together; only
-// the common ones are kept, in place, so that the run's stretches are held
-// just once at the most.
-std::vector<Key> common_stretches(const std::vector<std::string_view>& codes,
-                                  std::size_t common_at) {
-  std::vector<Key> all;
-  std::vector<Key> own;
-  for (std::string_view code : codes) {
-    own.clear();
-    for_each_stretch(code, [&](std::size_t p) { own.push_back(key_at(code, p)); });
-    std::sort(own.begin(), own.end());
-    own.erase(std::unique(own.begin(), own.end()), own.end());
-    all.insert(all.end(), own.begin(), own.end());
+// A stretch of one code: its bytes, which code holds it, and where.
+struct Place {
+  Key key;
+  std::uint32_t holder;
+  std::uint32_t at;
+  // Word by word: the order only has to group equal stretches.
+  bool same_stretch(const Place& o) const { return key[0] == o.key[0] && key[1] == o.key[1]; }
+  bool operator<(const Place& o) const {
+    if (key[0] != o.key[0]) return key[0] < o.key[0];
+    if (key[1] != o.key[1]) return key[1] < o.key[1];
+    return holder < o.holder;
   }
-  std::sort(all.begin(), all.end());
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < all.size();) {
-    std::size_t j = i + 1;
-    while (j < all.size() && all[j] == all[i]) ++j;
-    if (j - i >= common_at) all[kept++] = all[i];
-    i = j;
-  }
-  all.resize(kept);
-  all.shrink_to_fit();
-  return all;
+};
+
+std::uint64_t hash_of(const Key& key) {
+  std::uint64_t h = 0;
+  for (std::uint64_t word : key) h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+  return h ^ (h >> 29);
 }
 
-// The common stretches, to be looked up once for every stretch of the run:
-// open addressing, at most half full, so that a look-up hashes once and
-// nearly always reads one slot, where a binary search over the sorted
-// stretches would wander through a few megabytes. Keys are compared whole.
-class StretchSet {
- public:
-  explicit StretchSet(std::vector<Key> keys) : keys_(std::move(keys)) {
-    const auto bits = static_cast<unsigned>(std::bit_width(2 * keys_.size() + 1));
-    shift_ = 64 - bits;
-    mask_ = (std::size_t{1} << bits) - 1;
-    slots_.assign(mask_ + 1, kEmpty);
-    for (std::size_t k = 0; k < keys_.size(); ++k) {
-      std::size_t slot = slot_of(keys_[k]);
-      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask_;
-      slots_[slot] = static_cast<std::uint32_t>(k);
+// For every code, a bit per position where a stretch starts that at least
+// `common_at` codes hold. Every stretch of the run goes into a bucket by a
+// hash of its bytes, and each bucket (about a hundred stretches, which fit
+// the first-level cache) is sorted by bytes and holder and counted on its
+// own: equal stretches share a bucket, so its counts are the run's, without
+// a sort of the whole run's stretches, which wandered through megabytes.
+std::vector<std::vector<std::uint64_t>> common_starts(const std::vector<std::string_view>& codes,
+                                                     std::size_t common_at) {
+  std::vector<std::vector<std::uint64_t>> starts(codes.size());
+  for (std::size_t c = 0; c < codes.size(); ++c) starts[c].assign(codes[c].size() / 64 + 1, 0);
+  std::size_t total = 0;
+  for (std::string_view code : codes) for_each_stretch(code, [&](std::size_t) { ++total; });
+  const auto bits = static_cast<unsigned>(std::bit_width(total / 128));
+  const auto bucket_of = [bits](const Key& key) -> std::uint32_t {
+    return bits == 0 ? 0 : static_cast<std::uint32_t>(hash_of(key) >> (64 - bits));
+  };
+  // first[b]..first[b + 1]: bucket b's places, once they are laid out.
+  std::vector<std::uint32_t> first((std::size_t{1} << bits) + 1, 0);
+  std::vector<std::uint32_t> bucket;  // of each stretch, in the order met
+  bucket.reserve(total);
+  for (std::string_view code : codes) {
+    for_each_stretch(code, [&](std::size_t p) {
+      bucket.push_back(bucket_of(key_at(code, p)));
+      ++first[bucket.back() + 1];
+    });
+  }
+  for (std::size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
+  std::vector<Place> places(total);
+  std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+  std::size_t k = 0;
+  for (std::size_t c = 0; c < codes.size(); ++c) {
+    const std::string_view code = codes[c];
+    for_each_stretch(code, [&](std::size_t p) {
+      places[next[bucket[k++]]++] = {key_at(code, p), static_cast<std::uint32_t>(c),
+                                     static_cast<std::uint32_t>(p)};
+    });
+  }
+  for (std::size_t b = 0; b + 1 < first.size(); ++b) {
+    const auto end = places.begin() + first[b + 1];
+    std::sort(places.begin() + first[b], end);
+    for (auto i = places.begin() + first[b]; i != end;) {
+      // The places of one stretch, holder by holder.
+      auto j = i + 1;
+      std::size_t holders = 1;
+      for (; j != end && j->same_stretch(*i); ++j) holders += j->holder != (j - 1)->holder;
+      if (holders >= common_at) {
+        for (; i != j; ++i) starts[i->holder][i->at / 64] |= std::uint64_t{1} << (i->at % 64);
+      }
+      i = j;
     }
   }
+  return starts;
+}
 
-  bool contains(const Key& key) const {
-    for (std::size_t slot = slot_of(key);; slot = (slot + 1) & mask_) {
-      if (slots_[slot] == kEmpty) return false;
-      if (keys_[slots_[slot]] == key) return true;
+// The characters that the stretches starting at the set bits of `starts`
+// cover: each bit spread over the kStretch bits from it.
+std::vector<std::uint64_t> covered_by(std::vector<std::uint64_t> bits) {
+  static_assert(kStretch == 16, "spread in four doublings");
+  for (unsigned shift = 1; shift < kStretch; shift *= 2) {
+    // bits |= bits << shift, across words, from the last word down.
+    for (std::size_t w = bits.size(); w-- > 0;) {
+      const std::uint64_t carry = w == 0 ? 0 : bits[w - 1] >> (64 - shift);
+      bits[w] |= (bits[w] << shift) | carry;
     }
   }
+  return bits;
+}
 
- private:
-  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+}  // namespace
 
-  std::size_t slot_of(const Key& key) const {
-    std::uint64_t h = 0;
-    for (std::uint64_t word : key) h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<std::size_t>(h >> shift_) & mask_;
+namespace {
+
+std::vector<std::uint64_t> as_bits(const std::vector<bool>& common) {
+  std::vector<std::uint64_t> bits(common.size() / 64 + 1, 0);
+  for (std::size_t p = 0; p < common.size(); ++p) {
+    if (common[p]) bits[p / 64] |= std::uint64_t{1} << (p % 64);
   }
-
-  std::vector<Key> keys_;
-  std::vector<std::uint32_t> slots_;  // an index into keys_, or kEmpty
-  unsigned shift_ = 0;
-  std::size_t mask_ = 0;
-};
+  return bits;
+}
 
 }  // namespace
 
 CodeProfile::CodeProfile(std::string_view code, const std::vector<bool>& common)
+    : CodeProfile(code, as_bits(common)) {}
+
+CodeProfile::CodeProfile(std::string_view code, std::vector<std::uint64_t> common_bits)
     : size_(code.size()),
       distinctive_bits_((code.size() + 63) / 64 + 1, 0),
-      common_bits_((code.size() + 63) / 64 + 1, 0) {
+      common_bits_(std::move(common_bits)) {
+  common_bits_.resize(distinctive_bits_.size(), 0);
   block_starts_.push_back(0);
   std::size_t depth = 0;
   for (std::size_t p = 0; p < code.size(); ++p) {
     const std::uint64_t bit = std::uint64_t{1} << (p % 64);
-    if (code[p] != ' ') {
-      if (common[p]) {
-        common_bits_[p / 64] |= bit;
-        ++common_;
-      } else {
-        distinctive_bits_[p / 64] |= bit;
-      }
+    if (code[p] == ' ') {
+      common_bits_[p / 64] &= ~bit;
+    } else if ((common_bits_[p / 64] & bit) != 0) {
+      ++common_;
+    } else {
+      distinctive_bits_[p / 64] |= bit;
     }
     // A brace in a string or a stray one may shift a boundary; a block is
     // only where a part's code is counted, so that is harmless.
@@ -128,6 +165,9 @@ CodeProfile::CodeProfile(std::string_view code, const std::vector<bool>& common)
       block_starts_.push_back(static_cast<std::uint32_t>(p + 1));
     }
   }
+  // Nothing past the code.
+  if (code.size() % 64 != 0) common_bits_[code.size() / 64] &= ~(~std::uint64_t{0} << (code.size() % 64));
+  for (std::size_t w = (code.size() + 63) / 64; w < common_bits_.size(); ++w) common_bits_[w] = 0;
   before_word_.resize(distinctive_bits_.size() + 1, 0);
   for (std::size_t w = 0; w < distinctive_bits_.size(); ++w) {
     before_word_[w + 1] =
@@ -164,22 +204,13 @@ std::int64_t CodeProfile::distinctive_in_block(std::uint32_t k) const {
 
 std::vector<CodeProfile> profile_codes(const std::vector<std::string_view>& codes,
                                        std::size_t common_at) {
-  const StretchSet common_ones(common_at == 0 ? std::vector<Key>()
-                                              : common_stretches(codes, common_at));
+  std::vector<std::vector<std::uint64_t>> starts;
+  if (common_at != 0) starts = common_starts(codes, common_at);
   std::vector<CodeProfile> profiles;
   profiles.reserve(codes.size());
-  std::vector<bool> common;
-  for (std::string_view code : codes) {
-    common.assign(code.size(), false);
-    // A common stretch marks its characters; `covered_to` is where the
-    // marks of the stretches seen so far end.
-    std::size_t covered_to = 0;
-    for_each_stretch(code, [&](std::size_t p) {
-      if (!common_ones.contains(key_at(code, p))) return;
-      for (std::size_t q = std::max(p, covered_to); q < p + kStretch; ++q) common[q] = true;
-      covered_to = p + kStretch;
-    });
-    profiles.emplace_back(code, common);
+  for (std::size_t c = 0; c < codes.size(); ++c) {
+    profiles.emplace_back(codes[c], common_at == 0 ? std::vector<std::uint64_t>()
+                                                   : covered_by(std::move(starts[c])));
   }
   return profiles;
 }

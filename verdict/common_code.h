@@ -37,6 +37,9 @@ class CodeProfile {
   /// `common[p]` tells whether character p of `code` is common; blanks are
   /// neither common nor distinctive.
   CodeProfile(std::string_view code, const std::vector<bool>& common);
+  /// The same with a bit per character, 64 to a word (bit p % 64 of word
+  /// p / 64); bits of blanks and past the code are ignored.
+  CodeProfile(std::string_view code, std::vector<std::uint64_t> common_bits);
 
   /// Distinctive characters in all.
   std::int64_t distinctive() const { return rank(size_); }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,50 @@ TEST(CommonCodeTest, TheOrderOfTheSubmissionsChangesNothing) {
     for (std::size_t k : order) shuffled.push_back(codes[k]);
     const std::vector<std::int64_t> after = distinctive(shuffled, 3);
     for (std::size_t k = 0; k < order.size(); ++k) ASSERT_EQ(after[k], before[order[k]]);
+  }
+}
+
+// Every character's mark against a count made the plain way (a map from each
+// stretch to the codes that hold it), on codes over two letters and a rare
+// blank: many stretches are held by several codes, some several times by
+// one, and there are enough of them for a few thousand buckets.
+TEST(CommonCodeTest, MarksAgreeWithAPlainCount) {
+  std::mt19937 random(17);
+  std::vector<std::string> codes;
+  for (int c = 0; c < 60; ++c) {
+    std::string code(random() % 1500, 'a');
+    for (char& ch : code) ch = random() % 40 == 0 ? ' ' : static_cast<char>('a' + random() % 2);
+    codes.push_back(code);
+  }
+  codes.push_back(std::string(300, 'a'));  // one stretch, held 285 times
+  codes.push_back("");
+  const std::vector<std::string_view> views(codes.begin(), codes.end());
+  std::map<std::string, std::set<std::size_t>> holders;
+  for (std::size_t c = 0; c < codes.size(); ++c) {
+    for (std::size_t p = 0; p + kStretch <= codes[c].size(); ++p) {
+      const std::string stretch = codes[c].substr(p, kStretch);
+      if (stretch.find(' ') == std::string::npos) holders[stretch].insert(c);
+    }
+  }
+  for (const std::size_t common_at : {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{9}}) {
+    const std::vector<CodeProfile> profiles = profile_codes(views, common_at);
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+      const std::string& code = codes[c];
+      std::vector<bool> common(code.size(), false);
+      for (std::size_t p = 0; p + kStretch <= code.size(); ++p) {
+        const auto held = holders.find(code.substr(p, kStretch));
+        if (held == holders.end() || held->second.size() < common_at) continue;
+        for (std::size_t q = p; q < p + kStretch; ++q) common[q] = true;
+      }
+      std::int64_t distinctive = 0;
+      for (std::size_t p = 0; p < code.size(); ++p) {
+        ASSERT_EQ(profiles[c].is_common(p), static_cast<bool>(common[p]))
+            << "code " << c << ", character " << p << ", common at " << common_at;
+        distinctive += code[p] != ' ' && !common[p];
+      }
+      EXPECT_EQ(profiles[c].distinctive(), distinctive) << c;
+      EXPECT_FALSE(profiles[c].is_common(code.size()));
+    }
   }
 }
 

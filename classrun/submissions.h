@@ -15,6 +15,8 @@
 #define CODETWIN_CLASSRUN_SUBMISSIONS_H_
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,22 @@ enum class Keep {
 /// On a file that cannot be read, returns why and leaves tokens empty.
 std::optional<Skipped> load(Submission& submission, const LexOptions& options,
                             Keep keep = Keep::kTokens);
+
+/// What loading every submission gave: why each that could not be read was
+/// not, by index; `stopped` when it was asked to stop, with some left unread.
+struct Loaded {
+  std::vector<std::optional<Skipped>> skipped;
+  bool stopped = false;
+};
+
+/// load() on every submission, on up to `jobs` threads (the calling thread
+/// among them): reading and lexing are a class run's only work before the
+/// pairs that grows with the files. `go_on(done)` is called on the calling
+/// thread after each submission it loads, with the count loaded by all so
+/// far; when it returns false, the threads finish the submission each is on
+/// and stop.
+Loaded load_all(std::vector<Submission>& submissions, const LexOptions& options, Keep keep,
+                unsigned jobs, const std::function<bool(std::size_t)>& go_on);
 
 }  // namespace codetwin::classrun
 

@@ -330,25 +330,31 @@ class ClassRun {
 
   int load() {
     driver::Progress progress("读取");
+    // A class written whole keeps the sources for the evidence report.
+    const classrun::Keep keep = options_.save_class ? classrun::Keep::kSources : classrun::Keep::kTokens;
+    classrun::Loaded loaded = classrun::load_all(
+        submissions_, options_.lex, keep, jobs(), [&](std::size_t done) {
+          if (platform::interrupted()) return false;
+          progress.update(done, submissions_.size());
+          return true;
+        });
+    if (loaded.stopped) stop();
+    progress.clear();
     std::vector<classrun::Submission> readable;
     readable.reserve(submissions_.size());
     for (std::size_t k = 0; k < submissions_.size(); ++k) {
-      if (platform::interrupted()) stop();
-      progress.update(k, submissions_.size());
-      classrun::Submission& submission = submissions_[k];
-      // A class written whole keeps the sources for the evidence report.
-      const classrun::Keep keep = options_.save_class ? classrun::Keep::kSources : classrun::Keep::kTokens;
-      if (std::optional<classrun::Skipped> skipped = classrun::load(submission, options_.lex, keep)) {
-        progress.clear();
-        warn_skipped(*skipped);
-        skipped_.push_back(std::move(*skipped));
+      if (loaded.skipped[k]) {
+        warn_skipped(*loaded.skipped[k]);
+        skipped_.push_back(std::move(*loaded.skipped[k]));
       } else {
-        readable.push_back(std::move(submission));
+        readable.push_back(std::move(submissions_[k]));
       }
     }
     submissions_ = std::move(readable);
     return enough_pairs();
   }
+
+  unsigned jobs() const { return options_.jobs != 0 ? options_.jobs : platform::usable_cpus(); }
 
   int take_out_template() {
     if (!template_) return kOk;
@@ -372,9 +378,7 @@ class ClassRun {
 
   // Scores the pairs of `range` (every pair when unset), showing progress.
   classrun::PartialScores score(std::optional<classrun::PairRange> range) {
-    unsigned jobs = options_.jobs;
-    if (jobs == 0) jobs = platform::usable_cpus();
-    classrun::PairScorer scorer(submissions_, classrun::keep_rules(options_.list), jobs, range);
+    classrun::PairScorer scorer(submissions_, classrun::keep_rules(options_.list), jobs(), range);
     driver::Progress progress("比较");
     while (!scorer.wait(driver::kRedrawPeriod)) {
       if (platform::interrupted()) {

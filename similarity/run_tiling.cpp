@@ -1,6 +1,7 @@
 #include "similarity/run_tiling.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -158,6 +159,33 @@ struct KeyedGram {
   }
 };
 
+// Sorts grams met in ascending position: by key a byte at a time, least
+// significant first (each pass stable, so equal keys keep their positions'
+// order), then by bytes where unequal grams share a key. A few passes over
+// a string's grams, where a comparison sort took most of the index's time.
+void sort_grams(std::vector<KeyedGram>& keyed) {
+  std::vector<KeyedGram> spare(keyed.size());
+  for (unsigned shift = 0; shift < 32; shift += 8) {
+    std::array<std::uint32_t, 257> first{};
+    for (const KeyedGram& g : keyed) ++first[((g.key >> shift) & 0xFF) + 1];
+    // A byte that every key has moves nothing.
+    if (std::find(first.begin(), first.end(), keyed.size()) != first.end()) continue;
+    for (std::size_t d = 1; d < first.size(); ++d) first[d] += first[d - 1];
+    for (const KeyedGram& g : keyed) spare[first[(g.key >> shift) & 0xFF]++] = g;
+    keyed.swap(spare);
+  }
+  for (std::size_t i = 0; i < keyed.size();) {
+    std::size_t j = i + 1;
+    bool one_gram = true;
+    for (; j < keyed.size() && keyed[j].key == keyed[i].key; ++j) {
+      one_gram = one_gram && keyed[j].gram == keyed[i].gram;
+    }
+    if (!one_gram) std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(i),
+                             keyed.begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
+  }
+}
+
 #if defined(__SSE2__) || defined(_M_X64)
 // Pairs the keys of A and B from grams g and j on, four of each at a time,
 // while both lists have four left; moves g and j past the keys it paired.
@@ -279,7 +307,7 @@ void build_run_index(std::string_view s, RunIndex& index, std::uint32_t width) {
         width == kWideGram ? wide_key(gram) : static_cast<std::uint32_t>(gram);
     keyed.push_back({key, i, gram});
   }
-  std::sort(keyed.begin(), keyed.end());
+  sort_grams(keyed);
   index.grams.clear();
   index.starts.clear();
   index.tied_keys = false;

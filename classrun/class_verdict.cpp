@@ -19,11 +19,11 @@ std::size_t common_at_for(const VerdictOptions& options, std::size_t submissions
   return has_class_statistics(submissions) ? default_common_at(submissions) : 0;
 }
 
-void profile_class(std::vector<Submission>& submissions, std::size_t common_at) {
+void profile_class(std::vector<Submission>& submissions, std::size_t common_at, unsigned jobs) {
   std::vector<std::string_view> codes;
   codes.reserve(submissions.size());
   for (const Submission& s : submissions) codes.push_back(s.code());
-  std::vector<verdict::CodeProfile> profiles = verdict::profile_codes(codes, common_at);
+  std::vector<verdict::CodeProfile> profiles = verdict::profile_codes(codes, common_at, jobs);
   for (std::size_t k = 0; k < submissions.size(); ++k) submissions[k].profile = std::move(profiles[k]);
 }
 

@@ -30,8 +30,10 @@ std::size_t default_common_at(std::size_t submissions);
 /// (none).
 std::size_t common_at_for(const VerdictOptions& options, std::size_t submissions);
 
-/// Profiles every submission's code against the whole run's.
-void profile_class(std::vector<Submission>& submissions, std::size_t common_at);
+/// Profiles every submission's code against the whole run's, the counting
+/// shared by up to `jobs` threads.
+void profile_class(std::vector<Submission>& submissions, std::size_t common_at,
+                   unsigned jobs = 1);
 
 /// The verdict of a scored pair, from the members' shares with everyone.
 verdict::PairVerdict judge_pair(const PairScore& pair, const std::vector<Submission>& submissions,

@@ -372,7 +372,7 @@ class ClassRun {
   int profile() {
     if (platform::interrupted()) stop();
     classrun::profile_class(submissions_,
-                            classrun::common_at_for(options_.verdict, submissions_.size()));
+                            classrun::common_at_for(options_.verdict, submissions_.size()), jobs());
     return kOk;
   }
 

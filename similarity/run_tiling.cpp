@@ -180,8 +180,9 @@ void sort_grams(std::vector<KeyedGram>& keyed) {
     for (; j < keyed.size() && keyed[j].key == keyed[i].key; ++j) {
       one_gram = one_gram && keyed[j].gram == keyed[i].gram;
     }
-    if (!one_gram) std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(i),
-                             keyed.begin() + static_cast<std::ptrdiff_t>(j));
+    if (!one_gram)
+      std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(i),
+                keyed.begin() + static_cast<std::ptrdiff_t>(j));
     i = j;
   }
 }

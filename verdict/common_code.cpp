@@ -12,6 +12,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace codetwin::verdict {
@@ -37,11 +40,12 @@ void for_each_stretch(std::string_view code, F&& f) {
   }
 }
 
-// A stretch of one code: its bytes, which code holds it, and where.
+// A stretch of one code: its bytes, which code holds it, and its number
+// among the run's stretches (code by code, each in order).
 struct Place {
   Key key;
   std::uint32_t holder;
-  std::uint32_t at;
+  std::uint32_t number;
   // Word by word: the order only has to group equal stretches.
   bool same_stretch(const Place& o) const { return key[0] == o.key[0] && key[1] == o.key[1]; }
   bool operator<(const Place& o) const {
@@ -57,57 +61,127 @@ std::uint64_t hash_of(const Key& key) {
   return h ^ (h >> 29);
 }
 
-// For every code, a bit per position where a stretch starts that at least
-// `common_at` codes hold. Every stretch of the run goes into a bucket by a
-// hash of its bytes, and each bucket (about a hundred stretches, which fit
-// the first-level cache) is sorted by bytes and holder and counted on its
-// own: equal stretches share a bucket, so its counts are the run's, without
-// a sort of the whole run's stretches, which wandered through megabytes.
+// Runs share(t) for every t < shares, each on a thread of its own but the
+// first, which the calling thread runs; returns when all are done. A thread
+// that cannot be started leaves its share to the calling thread.
+void run_shares(unsigned shares, const std::function<void(unsigned)>& share) {
+  std::vector<std::thread> helpers;
+  unsigned started = 1;
+  try {
+    for (; started < shares; ++started) helpers.emplace_back(share, started);
+  } catch (const std::system_error&) {
+  }
+  share(0);
+  for (unsigned t = started; t < shares; ++t) share(t);
+  for (std::thread& helper : helpers) helper.join();
+}
+
+// Splits [0, n) into `shares` ranges of about equal weight (weight(i) of
+// each i): range t is [cuts[t], cuts[t + 1]).
+template <typename W>
+std::vector<std::size_t> cut_ranges(std::size_t n, unsigned shares, W weight) {
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < n; ++i) total += weight(i);
+  std::vector<std::size_t> cuts = {0};
+  std::uint64_t so_far = 0;
+  for (std::size_t i = 0; i < n && cuts.size() < shares; ++i) {
+    so_far += weight(i);
+    if (so_far * shares >= total * cuts.size()) cuts.push_back(i + 1);
+  }
+  while (cuts.size() <= shares) cuts.push_back(n);
+  return cuts;
+}
+
+// Marks, for every code, the positions where a stretch starts that at least
+// `common_at` codes hold: a bit each, in `starts`. Every stretch of the run
+// goes into a bucket by a hash of its bytes, and each bucket (about a
+// hundred stretches, which fit the first-level cache) is sorted by bytes
+// and holder and counted on its own: equal stretches share a bucket, so its
+// counts are the run's, without a sort of the whole run's stretches, which
+// wandered through megabytes. The work is shared by `jobs` threads, codes
+// or buckets each to one, so the marks are the same for any number.
 std::vector<std::vector<std::uint64_t>> common_starts(const std::vector<std::string_view>& codes,
-                                                     std::size_t common_at) {
-  std::vector<std::vector<std::uint64_t>> starts(codes.size());
-  for (std::size_t c = 0; c < codes.size(); ++c) starts[c].assign(codes[c].size() / 64 + 1, 0);
-  std::size_t total = 0;
-  for (std::string_view code : codes) for_each_stretch(code, [&](std::size_t) { ++total; });
+                                                      std::size_t common_at, unsigned jobs) {
+  const std::size_t n = codes.size();
+  // first_number[c]: the number of code c's first stretch.
+  std::vector<std::uint32_t> first_number(n + 1, 0);
+  for (std::size_t c = 0; c < n; ++c) {
+    std::uint32_t count = 0;
+    for_each_stretch(codes[c], [&](std::size_t) { ++count; });
+    first_number[c + 1] = first_number[c] + count;
+  }
+  const std::size_t total = first_number[n];
+  // A thread for every 16,384 stretches at most: fewer are not worth one.
+  const auto shares =
+      static_cast<unsigned>(std::clamp<std::size_t>(total / 16384, 1, std::max(jobs, 1U)));
+  const std::vector<std::size_t> code_cuts =
+      cut_ranges(n, shares, [&](std::size_t c) { return first_number[c + 1] - first_number[c]; });
   const auto bits = static_cast<unsigned>(std::bit_width(total / 128));
+  const std::size_t buckets = std::size_t{1} << bits;
   const auto bucket_of = [bits](const Key& key) -> std::uint32_t {
     return bits == 0 ? 0 : static_cast<std::uint32_t>(hash_of(key) >> (64 - bits));
   };
-  // first[b]..first[b + 1]: bucket b's places, once they are laid out.
-  std::vector<std::uint32_t> first((std::size_t{1} << bits) + 1, 0);
-  std::vector<std::uint32_t> bucket;  // of each stretch, in the order met
-  bucket.reserve(total);
-  for (std::string_view code : codes) {
-    for_each_stretch(code, [&](std::size_t p) {
-      bucket.push_back(bucket_of(key_at(code, p)));
-      ++first[bucket.back() + 1];
-    });
-  }
-  for (std::size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
-  std::vector<Place> places(total);
-  std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
-  std::size_t k = 0;
-  for (std::size_t c = 0; c < codes.size(); ++c) {
-    const std::string_view code = codes[c];
-    for_each_stretch(code, [&](std::size_t p) {
-      places[next[bucket[k++]]++] = {key_at(code, p), static_cast<std::uint32_t>(c),
-                                     static_cast<std::uint32_t>(p)};
-    });
-  }
-  for (std::size_t b = 0; b + 1 < first.size(); ++b) {
-    const auto end = places.begin() + first[b + 1];
-    std::sort(places.begin() + first[b], end);
-    for (auto i = places.begin() + first[b]; i != end;) {
-      // The places of one stretch, holder by holder.
-      auto j = i + 1;
-      std::size_t holders = 1;
-      for (; j != end && j->same_stretch(*i); ++j) holders += j->holder != (j - 1)->holder;
-      if (holders >= common_at) {
-        for (; i != j; ++i) starts[i->holder][i->at / 64] |= std::uint64_t{1} << (i->at % 64);
-      }
-      i = j;
+  // Each stretch's bucket, and how many of each share's stretches each
+  // bucket holds.
+  std::vector<std::uint32_t> bucket(total);
+  std::vector<std::vector<std::uint32_t>> held(shares, std::vector<std::uint32_t>(buckets, 0));
+  run_shares(shares, [&](unsigned t) {
+    for (std::size_t c = code_cuts[t]; c < code_cuts[t + 1]; ++c) {
+      std::uint32_t k = first_number[c];
+      for_each_stretch(codes[c], [&](std::size_t p) {
+        bucket[k] = bucket_of(key_at(codes[c], p));
+        ++held[t][bucket[k++]];
+      });
     }
+  });
+  // first[b]..first[b + 1]: bucket b's places, share by share; held[t][b]
+  // becomes where share t's places of bucket b go next.
+  std::vector<std::uint32_t> first(buckets + 1, 0);
+  for (std::size_t b = 0; b < buckets; ++b) {
+    std::uint32_t at = first[b];
+    for (unsigned t = 0; t < shares; ++t) at += std::exchange(held[t][b], at);
+    first[b + 1] = at;
   }
+  std::vector<Place> places(total);
+  run_shares(shares, [&](unsigned t) {
+    for (std::size_t c = code_cuts[t]; c < code_cuts[t + 1]; ++c) {
+      std::uint32_t k = first_number[c];
+      for_each_stretch(codes[c], [&](std::size_t p) {
+        places[held[t][bucket[k]]++] = {key_at(codes[c], p), static_cast<std::uint32_t>(c), k};
+        ++k;
+      });
+    }
+  });
+  // common[k]: whether stretch k is held by enough codes.
+  std::vector<std::uint8_t> common(total, 0);
+  const std::vector<std::size_t> bucket_cuts =
+      cut_ranges(buckets, shares, [&](std::size_t b) { return first[b + 1] - first[b]; });
+  run_shares(shares, [&](unsigned t) {
+    for (std::size_t b = bucket_cuts[t]; b < bucket_cuts[t + 1]; ++b) {
+      const auto end = places.begin() + first[b + 1];
+      std::sort(places.begin() + first[b], end);
+      for (auto i = places.begin() + first[b]; i != end;) {
+        // The places of one stretch, holder by holder.
+        auto j = i + 1;
+        std::size_t holders = 1;
+        for (; j != end && j->same_stretch(*i); ++j) holders += j->holder != (j - 1)->holder;
+        if (holders >= common_at) {
+          for (; i != j; ++i) common[i->number] = 1;
+        }
+        i = j;
+      }
+    }
+  });
+  std::vector<std::vector<std::uint64_t>> starts(n);
+  run_shares(shares, [&](unsigned t) {
+    for (std::size_t c = code_cuts[t]; c < code_cuts[t + 1]; ++c) {
+      starts[c].assign(codes[c].size() / 64 + 1, 0);
+      std::uint32_t k = first_number[c];
+      for_each_stretch(codes[c], [&](std::size_t p) {
+        if (common[k++] != 0) starts[c][p / 64] |= std::uint64_t{1} << (p % 64);
+      });
+    }
+  });
   return starts;
 }
 
@@ -203,9 +277,9 @@ std::int64_t CodeProfile::distinctive_in_block(std::uint32_t k) const {
 
 
 std::vector<CodeProfile> profile_codes(const std::vector<std::string_view>& codes,
-                                       std::size_t common_at) {
+                                       std::size_t common_at, unsigned jobs) {
   std::vector<std::vector<std::uint64_t>> starts;
-  if (common_at != 0) starts = common_starts(codes, common_at);
+  if (common_at != 0) starts = common_starts(codes, common_at, jobs);
   std::vector<CodeProfile> profiles;
   profiles.reserve(codes.size());
   for (std::size_t c = 0; c < codes.size(); ++c) {

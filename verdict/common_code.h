@@ -78,9 +78,11 @@ class CodeProfile {
 };
 
 /// The profiles of every code of a run, stretches common at `common_at`
-/// holders or more; none is common when `common_at` is 0.
+/// holders or more; none is common when `common_at` is 0. Counting the
+/// stretches of a large run is shared by up to `jobs` threads; the profiles
+/// are the same for any number.
 std::vector<CodeProfile> profile_codes(const std::vector<std::string_view>& codes,
-                                       std::size_t common_at);
+                                       std::size_t common_at, unsigned jobs = 1);
 
 }  // namespace codetwin::verdict
 

@@ -27,7 +27,8 @@ std::vector<Submission> a_class(std::size_t n) {
       s.files.push_back({"class.zip", std::string(s.name).append("/b.c"),
                          std::make_shared<const std::string>("/* b */ int b;\n")});
     }
-    if (k % 5 == 4) s.files.push_back({"class.zip", std::string(s.name).append("/c.c"), nullptr, "损坏"});
+    if (k % 5 == 4)
+      s.files.push_back({"class.zip", std::string(s.name).append("/c.c"), nullptr, "损坏"});
     if (k % 7 == 6) s.files.push_back({"no such folder/x.c", std::string(s.name).append("/x.c")});
   }
   return subs;

@@ -93,7 +93,7 @@ TEST(CommonCodeTest, MarksAgreeWithAPlainCount) {
   std::mt19937 random(17);
   std::vector<std::string> codes;
   for (int c = 0; c < 60; ++c) {
-    std::string code(random() % 1500, 'a');
+    std::string code(random() % 3000, 'a');
     for (char& ch : code) ch = random() % 40 == 0 ? ' ' : static_cast<char>('a' + random() % 2);
     codes.push_back(code);
   }
@@ -107,24 +107,27 @@ TEST(CommonCodeTest, MarksAgreeWithAPlainCount) {
       if (stretch.find(' ') == std::string::npos) holders[stretch].insert(c);
     }
   }
-  for (const std::size_t common_at : {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{9}}) {
-    const std::vector<CodeProfile> profiles = profile_codes(views, common_at);
-    for (std::size_t c = 0; c < codes.size(); ++c) {
-      const std::string& code = codes[c];
-      std::vector<bool> common(code.size(), false);
-      for (std::size_t p = 0; p + kStretch <= code.size(); ++p) {
-        const auto held = holders.find(code.substr(p, kStretch));
-        if (held == holders.end() || held->second.size() < common_at) continue;
-        for (std::size_t q = p; q < p + kStretch; ++q) common[q] = true;
+  for (const std::size_t common_at :
+       {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{9}}) {
+    for (const unsigned jobs : {1U, 2U, 3U, 8U}) {  // some 60,000 stretches: up to 3 threads
+      const std::vector<CodeProfile> profiles = profile_codes(views, common_at, jobs);
+      for (std::size_t c = 0; c < codes.size(); ++c) {
+        const std::string& code = codes[c];
+        std::vector<bool> common(code.size(), false);
+        for (std::size_t p = 0; p + kStretch <= code.size(); ++p) {
+          const auto held = holders.find(code.substr(p, kStretch));
+          if (held == holders.end() || held->second.size() < common_at) continue;
+          for (std::size_t q = p; q < p + kStretch; ++q) common[q] = true;
+        }
+        std::int64_t distinctive = 0;
+        for (std::size_t p = 0; p < code.size(); ++p) {
+          ASSERT_EQ(profiles[c].is_common(p), static_cast<bool>(common[p]))
+              << "code " << c << ", character " << p << ", common at " << common_at;
+          distinctive += code[p] != ' ' && !common[p];
+        }
+        EXPECT_EQ(profiles[c].distinctive(), distinctive) << c;
+        EXPECT_FALSE(profiles[c].is_common(code.size()));
       }
-      std::int64_t distinctive = 0;
-      for (std::size_t p = 0; p < code.size(); ++p) {
-        ASSERT_EQ(profiles[c].is_common(p), static_cast<bool>(common[p]))
-            << "code " << c << ", character " << p << ", common at " << common_at;
-        distinctive += code[p] != ' ' && !common[p];
-      }
-      EXPECT_EQ(profiles[c].distinctive(), distinctive) << c;
-      EXPECT_FALSE(profiles[c].is_common(code.size()));
     }
   }
 }

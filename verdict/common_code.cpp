@@ -101,7 +101,8 @@ std::vector<std::size_t> cut_ranges(std::size_t n, unsigned shares, W weight) {
 // wandered through megabytes. The work is shared by `jobs` threads, codes
 // or buckets each to one, so the marks are the same for any number.
 std::vector<std::vector<std::uint64_t>> common_starts(const std::vector<std::string_view>& codes,
-                                                      std::size_t common_at, unsigned jobs) {
+                                                      std::size_t common_at, unsigned jobs,
+                                                      std::size_t places_at_once) {
   const std::size_t n = codes.size();
   // first_number[c]: the number of code c's first stretch.
   std::vector<std::uint32_t> first_number(n + 1, 0);
@@ -142,36 +143,50 @@ std::vector<std::vector<std::uint64_t>> common_starts(const std::vector<std::str
     for (unsigned t = 0; t < shares; ++t) at += std::exchange(held[t][b], at);
     first[b + 1] = at;
   }
-  std::vector<Place> places(total);
-  run_shares(shares, [&](unsigned t) {
-    for (std::size_t c = code_cuts[t]; c < code_cuts[t + 1]; ++c) {
-      std::uint32_t k = first_number[c];
-      for_each_stretch(codes[c], [&](std::size_t p) {
-        places[held[t][bucket[k]]++] = {key_at(codes[c], p), static_cast<std::uint32_t>(c), k};
-        ++k;
-      });
-    }
-  });
   // common[k]: whether stretch k is held by enough codes.
   std::vector<std::uint8_t> common(total, 0);
-  const std::vector<std::size_t> bucket_cuts =
-      cut_ranges(buckets, shares, [&](std::size_t b) { return first[b + 1] - first[b]; });
-  run_shares(shares, [&](unsigned t) {
-    for (std::size_t b = bucket_cuts[t]; b < bucket_cuts[t + 1]; ++b) {
-      const auto end = places.begin() + first[b + 1];
-      std::sort(places.begin() + first[b], end);
-      for (auto i = places.begin() + first[b]; i != end;) {
-        // The places of one stretch, holder by holder.
-        auto j = i + 1;
-        std::size_t holders = 1;
-        for (; j != end && j->same_stretch(*i); ++j) holders += j->holder != (j - 1)->holder;
-        if (holders >= common_at) {
-          for (; i != j; ++i) common[i->number] = 1;
-        }
-        i = j;
+  // The buckets a round at a time, each round's places at most
+  // places_at_once (or one bucket), so that a large class's places are not
+  // all held at once.
+  std::size_t largest = 0;
+  for (std::size_t b = 0; b < buckets; ++b)
+    largest = std::max<std::size_t>(largest, first[b + 1] - first[b]);
+  std::vector<Place> places(std::min(total, std::max(places_at_once, largest)));
+  for (std::size_t low = 0, high = 0; low < buckets; low = high) {
+    while (high < buckets && first[high + 1] - first[low] <= places.size()) ++high;
+    run_shares(shares, [&](unsigned t) {
+      for (std::size_t c = code_cuts[t]; c < code_cuts[t + 1]; ++c) {
+        std::uint32_t k = first_number[c];
+        for_each_stretch(codes[c], [&](std::size_t p) {
+          const std::uint32_t b = bucket[k];
+          if (low <= b && b < high) {
+            places[held[t][b]++ - first[low]] = {key_at(codes[c], p), static_cast<std::uint32_t>(c),
+                                                 k};
+          }
+          ++k;
+        });
       }
-    }
-  });
+    });
+    const std::vector<std::size_t> bucket_cuts = cut_ranges(
+        high - low, shares, [&](std::size_t b) { return first[low + b + 1] - first[low + b]; });
+    run_shares(shares, [&](unsigned t) {
+      for (std::size_t b = low + bucket_cuts[t]; b < low + bucket_cuts[t + 1]; ++b) {
+        const auto end = places.begin() + (first[b + 1] - first[low]);
+        const auto begin = places.begin() + (first[b] - first[low]);
+        std::sort(begin, end);
+        for (auto i = begin; i != end;) {
+          // The places of one stretch, holder by holder.
+          auto j = i + 1;
+          std::size_t holders = 1;
+          for (; j != end && j->same_stretch(*i); ++j) holders += j->holder != (j - 1)->holder;
+          if (holders >= common_at) {
+            for (; i != j; ++i) common[i->number] = 1;
+          }
+          i = j;
+        }
+      }
+    });
+  }
   std::vector<std::vector<std::uint64_t>> starts(n);
   run_shares(shares, [&](unsigned t) {
     for (std::size_t c = code_cuts[t]; c < code_cuts[t + 1]; ++c) {
@@ -277,9 +292,10 @@ std::int64_t CodeProfile::distinctive_in_block(std::uint32_t k) const {
 
 
 std::vector<CodeProfile> profile_codes(const std::vector<std::string_view>& codes,
-                                       std::size_t common_at, unsigned jobs) {
+                                       std::size_t common_at, unsigned jobs,
+                                       std::size_t places_at_once) {
   std::vector<std::vector<std::uint64_t>> starts;
-  if (common_at != 0) starts = common_starts(codes, common_at, jobs);
+  if (common_at != 0) starts = common_starts(codes, common_at, jobs, places_at_once);
   std::vector<CodeProfile> profiles;
   profiles.reserve(codes.size());
   for (std::size_t c = 0; c < codes.size(); ++c) {

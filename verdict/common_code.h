@@ -77,12 +77,18 @@ class CodeProfile {
   std::int64_t common_ = 0;
 };
 
+/// Stretches sorted together at most while profiling (24 bytes each, about
+/// 12 MiB), besides a few bytes for each stretch of the run.
+inline constexpr std::size_t kPlacesAtOnce = std::size_t{1} << 19;
+
 /// The profiles of every code of a run, stretches common at `common_at`
 /// holders or more; none is common when `common_at` is 0. Counting the
-/// stretches of a large run is shared by up to `jobs` threads; the profiles
-/// are the same for any number.
+/// stretches of a large run is shared by up to `jobs` threads, and done
+/// in rounds of about `places_at_once` stretches; the profiles are the same
+/// for any number of either.
 std::vector<CodeProfile> profile_codes(const std::vector<std::string_view>& codes,
-                                       std::size_t common_at, unsigned jobs = 1);
+                                       std::size_t common_at, unsigned jobs = 1,
+                                       std::size_t places_at_once = kPlacesAtOnce);
 
 }  // namespace codetwin::verdict
 

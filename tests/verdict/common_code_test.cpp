@@ -109,8 +109,21 @@ TEST(CommonCodeTest, MarksAgreeWithAPlainCount) {
   }
   for (const std::size_t common_at :
        {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{9}}) {
-    for (const unsigned jobs : {1U, 2U, 3U, 8U}) {  // some 60,000 stretches: up to 3 threads
-      const std::vector<CodeProfile> profiles = profile_codes(views, common_at, jobs);
+    // Some 60,000 stretches: up to 3 threads; in one round, in some 60, and
+    // a bucket at a time.
+    const struct {
+      unsigned jobs;
+      std::size_t places_at_once;
+    } runs[] = {{1, kPlacesAtOnce},
+                {2, kPlacesAtOnce},
+                {3, kPlacesAtOnce},
+                {8, kPlacesAtOnce},
+                {1, 1000},
+                {3, 1000},
+                {2, 1}};
+    for (const auto [jobs, places_at_once] : runs) {
+      const std::vector<CodeProfile> profiles =
+          profile_codes(views, common_at, jobs, places_at_once);
       for (std::size_t c = 0; c < codes.size(); ++c) {
         const std::string& code = codes[c];
         std::vector<bool> common(code.size(), false);
@@ -122,7 +135,8 @@ TEST(CommonCodeTest, MarksAgreeWithAPlainCount) {
         std::int64_t distinctive = 0;
         for (std::size_t p = 0; p < code.size(); ++p) {
           ASSERT_EQ(profiles[c].is_common(p), static_cast<bool>(common[p]))
-              << "code " << c << ", character " << p << ", common at " << common_at;
+              << "code " << c << ", character " << p << ", common at " << common_at << ", jobs "
+              << jobs << ", " << places_at_once << " at once";
           distinctive += code[p] != ' ' && !common[p];
         }
         EXPECT_EQ(profiles[c].distinctive(), distinctive) << c;

@@ -214,10 +214,6 @@ std::vector<std::uint64_t> covered_by(std::vector<std::uint64_t> bits) {
   return bits;
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<std::uint64_t> as_bits(const std::vector<bool>& common) {
   std::vector<std::uint64_t> bits(common.size() / 64 + 1, 0);
   for (std::size_t p = 0; p < common.size(); ++p) {
@@ -255,7 +251,8 @@ CodeProfile::CodeProfile(std::string_view code, std::vector<std::uint64_t> commo
     }
   }
   // Nothing past the code.
-  if (code.size() % 64 != 0) common_bits_[code.size() / 64] &= ~(~std::uint64_t{0} << (code.size() % 64));
+  if (code.size() % 64 != 0)
+    common_bits_[code.size() / 64] &= ~(~std::uint64_t{0} << (code.size() % 64));
   for (std::size_t w = (code.size() + 63) / 64; w < common_bits_.size(); ++w) common_bits_[w] = 0;
   before_word_.resize(distinctive_bits_.size() + 1, 0);
   for (std::size_t w = 0; w < distinctive_bits_.size(); ++w) {
